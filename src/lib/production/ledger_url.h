@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kpx {
+
+// A ledger's connection URL may carry a password (postgresql://user:secret@host/db, or
+// ?password=secret). It is shown, logged and traced only with the password blanked out.
+
+// True for a postgresql:// or postgres:// URL.
+bool IsLedgerUrl(const std::string& url);
+// The URL with every password in it replaced by "***".
+std::string RedactUrl(const std::string& url);
+// The passwords the URL carries, as written and percent-decoded.
+std::vector<std::string> UrlSecrets(const std::string& url);
+// `text` with every password of `url` in it replaced by "***", for an error message from a
+// client library that may quote what it was given.
+std::string ScrubSecrets(std::string text, const std::string& url);
+
+// A client library's error as one line, with the passwords of `url` masked.
+std::string LedgerMessage(const std::string& what, const std::string& url);
+
+}  // namespace kpx
