@@ -1,7 +1,11 @@
 // produce on a shared PostgreSQL ledger, and kpx41 ledger, against a real server of the test's
 // own and simulated boards on pseudo-terminals.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include "image/default_image.h"
 #include "image/table_file.h"
 #include "production/production.h"
+#include "platform/pg/pg_conninfo.h"
 #include "platform/pg/pg_ledger.h"
 #include "settings/capcode.h"
 #include "sim/board_simulator.h"
@@ -455,11 +460,77 @@ TEST_F(LedgerTest, ThePasswordNeverShows) {
     EXPECT_EQ(board.simulator.writes(), 8);
 }
 
+// What libpq is given and what a message shows, for the password wherever libpq finds it.
+TEST(LedgerCli, TheConnectionGetsTimeoutsAndANameAndShowsNoPasswordLibpqReads) {
+    struct Case {
+        std::string text;
+        std::string shown;
+        std::vector<std::string> given;  // in what libpq is given
+    } cases[] = {
+        {"postgresql://u:p%41ss@h/db", "postgresql://u:***@h/db",
+         {"password='pAss'", "connect_timeout='10'", "keepalives='1'", "tcp_user_timeout='25000'",
+          "application_name='kpx41'", "host='h'"}},
+        // A key this program does not read as the password, libpq does: only the server shows.
+        {"postgresql://u@h:5433/db?pass%77ord=s%65cret", "host=h port=5433 dbname=db user=u",
+         {"password='secret'"}},
+        {"host=h connect_timeout=3 application_name=mine password='it\\'s'",
+         "host=h connect_timeout=3 application_name=mine password=***",
+         {"connect_timeout='3'", "application_name='mine'", "password='it\\'s'"}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<LedgerConninfo> info = ReadLedgerConninfo(c.text, "kpx41", &error);
+        ASSERT_TRUE(info) << c.text << ": " << error;
+        EXPECT_EQ(info->shown, c.shown);
+        for (const std::string& part : c.given) {
+            EXPECT_NE(info->conninfo.find(part), std::string::npos) << part << " in " << info->conninfo;
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(ReadLedgerConninfo("host=h password=Sesame bogus=1", "kpx41", &error));
+    EXPECT_EQ(error, "invalid connection option \"bogus\"");
+}
+
+// A server that takes the connection and never answers: the station gives up within the
+// connect_timeout (10 s unless the string sets one) with the ledger's message.
+TEST(LedgerCli, AServerThatNeverAnswersFailsWithinTheTimeout) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    // The kernel completes the connections in the backlog; no one ever reads them.
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    struct Case {
+        std::string ledger;
+        std::chrono::seconds timeout;
+    } cases[] = {
+        {"postgresql://u:Sesame@127.0.0.1:" + port + "/line", 10s},
+        {"host=127.0.0.1 port=" + port + " password=Sesame connect_timeout=2", 2s},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Result r = Kpx41({"ledger", "status", "--ledger", c.ledger});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.rfind("kpx41 ledger: cannot reach the ledger ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("timeout expired"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Sesame"), std::string::npos) << r.err;
+        EXPECT_GE(took, c.timeout - 1s);
+        EXPECT_LT(took, c.timeout + 5s);
+    }
+    close(listener);
+}
+
 TEST(LedgerCli, UsageErrors) {
     const std::string url = "postgresql://u@/db";
     const std::vector<std::string> produce[] = {
         {"produce", "a.tbl", "--port", "p", "--auto-increase", "1", "--count", "2", "--ledger",
-         "host=/tmp dbname=x"},
+         "mysql://u@h/x"},
         {"produce", "a.tbl", "--port", "p", "--auto-increase", "1", "--count", "2", "--log", "l",
          "--series", "s"},
         {"produce", "a.tbl", "--port", "p", "--auto-increase", "1", "--count", "2", "--log", "l",
